@@ -1,0 +1,16 @@
+#include "BlinkEval.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code = winkwell::blinkeval::runTool(app.arguments().mid(1), out, err);
+    out.flush();
+    err.flush();
+    return code;
+}
