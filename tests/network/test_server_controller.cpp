@@ -6,6 +6,7 @@
 #include "network/ServerController.h"
 #include "statistics/StatisticsController.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +40,9 @@ public:
         server->moveToThread(&m_serverThread);
         QObject::connect(&m_statisticsThread, &QThread::started, m_statistics,
                          &StatisticsController::init);
-        QObject::connect(&m_serverThread, &QThread::started, server, &ServerController::init);
+        // Queued, as the program connects it: calls made before the start arrive before init().
+        QObject::connect(&m_serverThread, &QThread::started, server, &ServerController::init,
+                         Qt::QueuedConnection);
         QObject::connect(server, &ServerController::lastDateTimeObtained, m_statistics,
                          &StatisticsController::createJsonData);
         QObject::connect(m_statistics, &StatisticsController::measurementsUploadReady, server,
@@ -66,6 +69,12 @@ public:
         m_serverThread.start();
     }
     void invoke(const char* slot) { QMetaObject::invokeMethod(server, slot, Qt::QueuedConnection); }
+    // Returns once the server thread has handled everything queued to it so far.
+    void settle()
+    {
+        QMetaObject::invokeMethod(
+            server, [] {}, Qt::BlockingQueuedConnection);
+    }
     void verify(const QString& host, quint16 port, const QString& user, const QString& password)
     {
         QMetaObject::invokeMethod(server, "verifyProxySettings", Qt::QueuedConnection,
@@ -116,6 +125,8 @@ class TestServerController : public QObject
 private:
     TestPki m_pki;
     std::unique_ptr<TestHttpsServer> m_server;
+    // Put back before every test: a test that fails half-way leaves its own in place.
+    std::function<HttpResponse(const HttpRequest&)> m_researchServer;
     QTemporaryDir m_settings;
     QTemporaryDir m_data;
     QByteArray m_lastDateAnswer;
@@ -152,7 +163,7 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         m_server = std::make_unique<TestHttpsServer>(m_pki.serverCertificate, m_pki.serverKey);
         QVERIFY(m_server->start());
-        m_server->handler = [this](const HttpRequest& request) {
+        m_researchServer = [this](const HttpRequest& request) {
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
             if (body.value("data").toArray().isEmpty()) {
                 return json(m_lastDateAnswer);
@@ -166,6 +177,7 @@ private slots:
     void init()
     {
         openSettingsStore()->clear();
+        m_server->handler = m_researchServer;
         m_server->requests.clear();
         m_server->setIdentity(m_pki.serverCertificate, m_pki.serverKey);
         qputenv("WINKWELL_RESEARCH_SERVER", m_server->hostAndPort().toLatin1());
@@ -177,7 +189,16 @@ private slots:
         file.write(QJsonDocument(QJsonObject{{"data", data}}).toJson());
     }
 
-    void cleanup() { qunsetenv("https_proxy"); }
+    void cleanup()
+    {
+        qunsetenv("https_proxy");
+        qunsetenv("http_proxy");
+        // Left by a failed run of the unwritable-store test.
+        const QString storeFile = openSettingsStore()->fileName();
+        if (QFileInfo(storeFile).isDir()) {
+            QDir(storeFile).removeRecursively();
+        }
+    }
 
     void uploadCycleSendsOnlyWhatTheServerLacks_data()
     {
@@ -305,25 +326,35 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<qint64>("filler"); // instead of the answer
         QTest::addColumn<QString>("logged");
-        QTest::newRow("html") << 200 << QByteArray("<html>portal</html>") << "not understood";
-        QTest::newRow("array") << 200 << QByteArray("[1,2]") << "not understood";
-        QTest::newRow("number") << 200 << QByteArray(R"({"datetime":42})") << "not understood";
-        QTest::newRow("empty") << 200 << QByteArray() << "empty answer";
+        const qint64 none = 0;
+        const qint64 huge = qint64(50) * 1024 * 1024;
+        QTest::newRow("html") << 200 << QByteArray("<html>portal</html>") << none
+                              << "not understood";
+        QTest::newRow("array") << 200 << QByteArray("[1,2]") << none << "not understood";
+        QTest::newRow("number") << 200 << QByteArray(R"({"datetime":42})") << none
+                                << "not understood";
+        QTest::newRow("empty") << 200 << QByteArray() << none << "empty answer";
         QTest::newRow("server error")
-            << 500 << QByteArray(R"({"datetime":""})") << "InternalServerError";
-        QTest::newRow("redirect") << 302 << QByteArray(R"({"datetime":""})") << "status 302";
+            << 500 << QByteArray(R"({"datetime":""})") << none << "InternalServerError";
+        QTest::newRow("redirect") << 302 << QByteArray(R"({"datetime":""})") << none
+                                  << "status 302";
+        QTest::newRow("50 MB answer") << 200 << QByteArray() << huge << "larger than";
+        QTest::newRow("50 MB error page") << 500 << QByteArray() << huge << "larger than";
     }
 
     void hostileLastDateAnswersUploadNothing()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
+        QFETCH(qint64, filler);
         QFETCH(QString, logged);
         saveSetting(SettingKeys::sendStatistics, true);
         const auto handler = m_server->handler;
         m_server->handler = [&](const HttpRequest&) {
             HttpResponse response = json(answer, status);
+            response.fillerBytes = filler;
             response.headers.append(
                 qMakePair(QByteArray("Location"), QByteArray("https://127.0.0.1:1/x")));
             return response;
@@ -440,15 +471,30 @@ private slots:
         QVERIFY(!log.all().contains("bob"));
     }
 
+    void anEmptyHostSwitchesToTheSystemProxy_data()
+    {
+        QTest::addColumn<bool>("httpProxy");
+        QTest::newRow("https_proxy only") << false;
+        // While the system's configuration is on, the application proxy reads back as this one.
+        QTest::newRow("http_proxy with a password too") << true;
+    }
+
     void anEmptyHostSwitchesToTheSystemProxy()
     {
+        QFETCH(bool, httpProxy);
         TestHttpProxy accepted;
         TestHttpProxy system;
+        TestHttpProxy plainHttp;
         QVERIFY(accepted.start());
         QVERIFY(system.start());
+        QVERIFY(plainHttp.start());
         storeProxy("127.0.0.1", accepted.serverPort(), "carol", "pw-carol");
         qputenv("https_proxy",
                 QByteArray("http://127.0.0.1:") + QByteArray::number(system.serverPort()));
+        if (httpProxy) {
+            qputenv("http_proxy", QByteArray("http://eve:pw-eve@127.0.0.1:") +
+                                      QByteArray::number(plainHttp.serverPort()));
+        }
         researchBehindProxy();
         m_lastDateAnswer = R"({"datetime":"2030-01-01T00:00:00Z"})";
         LogCapture log;
@@ -460,14 +506,112 @@ private slots:
             harness.verify(QString(), 0, QString(), QString());
             QTRY_COMPARE_WITH_TIMEOUT(validated.size(), 1, kWait);
             QCOMPARE(validated.first().first().toBool(), true);
+            QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
         }
         QCOMPARE(system.tunnels.size(), 1);
         QCOMPARE(accepted.tunnels.size(), 0);
+        QCOMPARE(plainHttp.tunnels.size(), 0);
+        // The next start follows the system's configuration, whatever it is by then.
         QCOMPARE(readString(SettingKeys::proxyServer), QString());
         QCOMPARE(readSetting(SettingKeys::proxyPort).toUInt(), 0u);
         QCOMPARE(readString(SettingKeys::proxyUser), QString());
         QCOMPARE(readString(SettingKeys::proxyPassword), QString());
         QVERIFY(log.contains("ServerController using system proxy true"));
+    }
+
+    void aWorkingProxyIsAcceptedOnlyWhereItIsStored_data()
+    {
+        QTest::addColumn<bool>("early");    // SAVE while the server thread has not started
+        QTest::addColumn<bool>("storable"); // the settings store can be written
+        QTest::newRow("tried before the start") << true << true;
+        QTest::newRow("a store that cannot be written") << false << false;
+    }
+
+    void aWorkingProxyIsAcceptedOnlyWhereItIsStored()
+    {
+        QFETCH(bool, early);
+        QFETCH(bool, storable);
+        TestHttpProxy proxy;
+        QVERIFY(proxy.start());
+        researchBehindProxy();
+        m_lastDateAnswer = R"({"datetime":""})";
+        const QString storeFile = openSettingsStore()->fileName();
+        LogCapture log;
+        {
+            Harness harness(dataFolder());
+            QSignalSpy validated(harness.server, &ServerController::proxySettingsValidated);
+            if (early) {
+                harness.verify("127.0.0.1", proxy.serverPort(), "gus", "pw-gus");
+            }
+            harness.start();
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains("research upload not allowed"), kWait);
+            if (!storable) {
+                // Unwritable even for root: a folder where the store's file belongs.
+                QFile::remove(storeFile);
+                QVERIFY(QDir().mkpath(storeFile));
+            }
+            if (!early) {
+                harness.verify("127.0.0.1", proxy.serverPort(), "gus", "pw-gus");
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(validated.size(), 1, kWait);
+            QCOMPARE(validated.first().first().toBool(), storable);
+            QCOMPARE(proxy.tunnels.size(), 1); // the proxy did work
+            // What is in force is what the next start uses.
+            QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), !storable);
+            QCOMPARE(readString(SettingKeys::proxyServer),
+                     storable ? QStringLiteral("127.0.0.1") : QString());
+        }
+        QVERIFY(log.contains(storable ? "not started yet" : "cannot be stored"));
+    }
+
+    void theNoticeIsOnlyForAFailureAtStartAndGoesWithTheNextGoodCycle_data()
+    {
+        QTest::addColumn<QStringList>("cycles"); // the first at start, then wake-ups
+        QTest::addColumn<int>("noticed");
+        QTest::addColumn<int>("withdrawn");
+        QTest::newRow("down at start, then up") << QStringList{"down", "up"} << 1 << 1;
+        QTest::newRow("down after a wake-up only") << QStringList{"up", "down"} << 0 << 0;
+        QTest::newRow("down, down, up") << QStringList{"down", "down", "up"} << 1 << 1;
+        QTest::newRow("down, up, down") << QStringList{"down", "up", "down"} << 1 << 1;
+    }
+
+    void theNoticeIsOnlyForAFailureAtStartAndGoesWithTheNextGoodCycle()
+    {
+        QFETCH(QStringList, cycles);
+        QFETCH(int, noticed);
+        QFETCH(int, withdrawn);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const QByteArray down = "127.0.0.1:" + QByteArray::number(closed.serverPort());
+        closed.close();
+        m_lastDateAnswer = R"({"datetime":"2030-01-01T00:00:00Z"})";
+        saveSetting(SettingKeys::sendStatistics, true);
+        LogCapture log;
+        Harness harness(dataFolder());
+        QSignalSpy offline(harness.server, &ServerController::noInternetConnection);
+        QSignalSpy restored(harness.server, &ServerController::internetConnectionRestored);
+        QSignalSpy answered(harness.server, &ServerController::lastDateTimeObtained);
+        int failures = 0;
+        for (int i = 0; i < cycles.size(); ++i) {
+            const bool up = cycles.at(i) == QLatin1String("up");
+            qputenv("WINKWELL_RESEARCH_SERVER", up ? m_server->hostAndPort().toLatin1() : down);
+            const int answers = answered.size();
+            if (i == 0) {
+                harness.start();
+            } else {
+                harness.invoke("startResearchUpload");
+            }
+            if (up) {
+                QTRY_COMPARE_WITH_TIMEOUT(answered.size(), answers + 1, kWait);
+            } else {
+                ++failures;
+                QTRY_COMPARE_WITH_TIMEOUT(log.all().count("ConnectionRefusedError"), failures,
+                                          kWait);
+                harness.settle(); // the failed reply's own slot has run too
+            }
+        }
+        QCOMPARE(offline.size(), noticed);
+        QCOMPARE(restored.size(), withdrawn);
     }
 };
 
